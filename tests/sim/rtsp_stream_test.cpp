@@ -416,6 +416,71 @@ TEST_F(RtspStreamTest, LoginsPathsTransportsAndMisuseAreAnsweredAsACameraWould) 
   EXPECT_EQ(Status(chatty.Request("OPTIONS", "*")), 200);
 }
 
+// The schemes a camera's RTSP server may ask for: SHA-256 digest alone, SHA-256 and MD5, or
+// Basic alone; each takes only what it offered, and every DESCRIBE is journaled with the scheme
+// of the credentials it carried.
+TEST_F(RtspStreamTest, EachRtspLoginSchemeTakesOnlyWhatItOffers) {
+  Start(
+      Parse("device serial=SHA ip=192.168.1.64 rtsp_auth=sha256\n"
+            "device serial=TWO ip=192.168.1.65 rtsp_auth=both\n"
+            "device serial=BAS ip=192.168.1.66 rtsp_auth=basic\n"));
+  RtspClient client(m_sim->RtspPort());
+  const std::string sha = Url("192.168.1.64");
+  auto reply = client.Request("DESCRIBE", sha);
+  ASSERT_EQ(Status(reply), 401);
+  EXPECT_EQ(reply->Get("www-authenticate").find("MD5"), std::string::npos);
+  EXPECT_NE(reply->Get("www-authenticate").find("algorithm=SHA-256"), std::string::npos);
+  client.challenge = onvif::ParseDigestChallenge(reply->Get("www-authenticate"));
+  ASSERT_TRUE(client.challenge);
+  EXPECT_EQ(Status(client.Call("DESCRIBE", sha)), 200);
+  client.challenge->algorithm = onvif::DigestAlgorithm::kMd5;
+  EXPECT_EQ(Status(client.Call("DESCRIBE", sha)), 401);
+  EXPECT_EQ(Journal("SHA", camsim::kOnvifLogin),
+            (std::vector<std::string>{
+                "refused login: admin: digest credentials not for this challenge or request "
+                "(DESCRIBE)"}));
+
+  RtspClient both(m_sim->RtspPort());
+  const std::string two = Url("192.168.1.65");
+  reply = both.Request("DESCRIBE", two);
+  ASSERT_EQ(Status(reply), 401);
+  std::vector<std::string> challenges;
+  for (const auto& [name, value] : reply->headers) {
+    if (name == "www-authenticate") challenges.push_back(value.substr(value.find("algorithm=")));
+  }
+  ASSERT_EQ(challenges.size(), 2u);
+  EXPECT_EQ(challenges[0].rfind("algorithm=SHA-256", 0), 0u) << "SHA-256 offered first";
+  EXPECT_EQ(challenges[1].rfind("algorithm=MD5", 0), 0u);
+  both.challenge = onvif::ParseDigestChallenge(reply->Get("www-authenticate"));
+  ASSERT_TRUE(both.challenge);
+  for (const auto algorithm : {onvif::DigestAlgorithm::kSha256, onvif::DigestAlgorithm::kMd5}) {
+    both.challenge->algorithm = algorithm;
+    EXPECT_EQ(Status(both.Call("DESCRIBE", two)), 200);
+  }
+
+  RtspClient basic(m_sim->RtspPort());
+  const std::string bas = Url("192.168.1.66");
+  reply = basic.Request("DESCRIBE", bas);
+  ASSERT_EQ(Status(reply), 401);
+  EXPECT_EQ(reply->Get("www-authenticate"), "Basic realm=\"camsim\"");
+  basic.challenge = client.challenge;
+  EXPECT_EQ(Status(basic.Call("DESCRIBE", bas)), 401) << "a digest where Basic is asked for";
+  EXPECT_EQ(Status(basic.Request("DESCRIBE", bas, {"Authorization: Basic YWRtaW46QWRtaW4xMjQ="})),
+            401);
+  EXPECT_EQ(Status(basic.Request("DESCRIBE", bas, {"Authorization: Basic !!!!"})), 401);
+  reply = basic.Request("DESCRIBE", bas, {"Authorization: Basic YWRtaW46QWRtaW4xMjM="});
+  ASSERT_EQ(Status(reply), 200);
+  EXPECT_NE(reply->body.find("a=rtpmap:96 H264/90000"), std::string::npos);
+  EXPECT_EQ(
+      Journal("BAS", camsim::kOnvifLogin),
+      (std::vector<std::string>{"refused login: : only basic credentials are taken (DESCRIBE)",
+                                "refused login: admin: wrong user or password (DESCRIBE)",
+                                "refused login: : malformed basic credentials (DESCRIBE)"}));
+  EXPECT_EQ(Journal("BAS", camsim::kOnvifRtspDescribe),
+            (std::vector<std::string>{"DESCRIBE: none", "DESCRIBE: digest", "DESCRIBE: basic",
+                                      "DESCRIBE: basic", "DESCRIBE: basic"}));
+}
+
 // One RTP packet, as far as the checks below read it.
 struct Rtp {
   bool marker = false;
